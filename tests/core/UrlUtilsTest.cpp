@@ -57,6 +57,22 @@ INSTANTIATE_TEST_SUITE_P(Examples, HostOfTest,
                                          UrlCase{"file:///usr/share/pixmaps/", ""},
                                          UrlCase{"http://", ""}));
 
+class WithoutCredentialsTest : public testing::TestWithParam<UrlCase> {};
+TEST_P(WithoutCredentialsTest, Example) {
+  EXPECT_EQ(WithoutCredentials(GetParam().address), GetParam().expected);
+}
+INSTANTIATE_TEST_SUITE_P(Examples, WithoutCredentialsTest,
+                         testing::Values(UrlCase{"http://user:secret@a.b:8080/c.jpg?x=1",
+                                                 "http://a.b:8080/c.jpg?x=1"},
+                                         UrlCase{"https://user@a.b/c.jpg", "https://a.b/c.jpg"},
+                                         UrlCase{"http://us@er:p@ss@a.b/", "http://a.b/"},
+                                         UrlCase{"http://:@a.b", "http://a.b"},
+                                         UrlCase{"http://a.b/c.jpg?mail=me@x.y#at@z",
+                                                 "http://a.b/c.jpg?mail=me@x.y#at@z"},
+                                         UrlCase{"http://a.b\\u:p@c/", "http://c/"},
+                                         UrlCase{"file:\\\\u:p@srv\\x", "file:\\\\srv\\x"},
+                                         UrlCase{"mailto:me@x.y", "mailto:me@x.y"}));
+
 class DirOfTest : public testing::TestWithParam<UrlCase> {};
 TEST_P(DirOfTest, Example) { EXPECT_EQ(DirOf(GetParam().address), GetParam().expected); }
 INSTANTIATE_TEST_SUITE_P(Examples, DirOfTest,
